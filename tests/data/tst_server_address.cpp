@@ -1,0 +1,135 @@
+#include "data/connection.h"
+#include "data/engine_causes.h"
+#include "data/globals.h"
+#include "data/server_address.h"
+
+#include <QTest>
+
+using namespace vdn;
+
+class TestServerAddress : public QObject {
+    Q_OBJECT
+private slots:
+    void fields_reach_the_driver_data();
+    void fields_reach_the_driver();
+    void password_is_refused_wherever_written_data();
+    void password_is_refused_wherever_written();
+    void malformed_addresses_are_refused();
+    void sqlstate_classes_have_their_numbers_data();
+    void sqlstate_classes_have_their_numbers();
+};
+
+void TestServerAddress::fields_reach_the_driver_data() {
+    QTest::addColumn<QString>("uri");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("options");
+    QTest::newRow("everything") << "postgresql://vendeur@serveur.local:5433/boutique?sslmode="
+                                   "require&connect_timeout=10"
+                                << "serveur.local" << 5433 << "boutique"
+                                << "vendeur"
+                                << "connect_timeout=10;sslmode=require";
+    QTest::newRow("socket folder") << "postgresql:///boutique?host=/run/postgresql&port=5432"
+                                   << "/run/postgresql" << 5432 << "boutique"
+                                   << ""
+                                   << "";
+    QTest::newRow("encoded socket folder") << "postgresql://%2Ftmp%2Fmon%20dossier/b"
+                                           << "/tmp/mon dossier" << -1 << "b"
+                                           << ""
+                                           << "";
+    QTest::newRow("defaults") << "postgresql://"
+                              << "" << -1 << ""
+                              << ""
+                              << "";
+    QTest::newRow("accented database") << "postgresql://h/bo%C3%AEte"
+                                       << "h" << -1 << "boîte"
+                                       << ""
+                                       << "";
+}
+
+void TestServerAddress::fields_reach_the_driver() {
+    QFETCH(QString, uri);
+    QVERIFY(isServerAddress(uri));
+    QCOMPARE(databasePath(uri), uri);
+    Result<ServerAddress> a = parseServerAddress(uri);
+    QVERIFY2(a.ok(), a.ok() ? "" : qPrintable(a.error().text));
+    QTEST(a->host, "host");
+    QTEST(a->port, "port");
+    QTEST(a->database, "database");
+    QTEST(a->user, "user");
+    QStringList options = a->options.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    options.sort();
+    QTEST(options.join(QLatin1Char(';')), "options");
+}
+
+void TestServerAddress::password_is_refused_wherever_written_data() {
+    QTest::addColumn<QString>("uri");
+    QTest::newRow("user part") << "postgresql://vendeur:Secret42@serveur/boutique";
+    QTest::newRow("parameter") << "postgresql://serveur/boutique?password=Secret42";
+    QTest::newRow("empty user") << "postgresql://:Secret42@serveur/boutique";
+    QTest::newRow("encoded") << "postgresql://serveur/boutique?pass%77ord=Secret42";
+}
+
+void TestServerAddress::password_is_refused_wherever_written() {
+    QFETCH(QString, uri);
+    Result<ServerAddress> a = parseServerAddress(uri);
+    QVERIFY(!a.ok());
+    // Says where it belongs, and never shows the password back.
+    for (const char* where : {"~/.pgpass", "PGPASSFILE", "PGPASSWORD"})
+        QVERIFY2(a.error().text.contains(QLatin1String(where)), qPrintable(a.error().text));
+    QVERIFY(!a.error().text.contains(QStringLiteral("Secret42")));
+    // Opening refuses it before any connection is tried.
+    Result<std::unique_ptr<Connection>> c = Connection::open(uri);
+    QVERIFY(!c.ok());
+    QCOMPARE(c.error().text, a.error().text);
+}
+
+void TestServerAddress::malformed_addresses_are_refused() {
+    for (const QString& uri :
+         {QStringLiteral("postgresql://h:99999/b"), QStringLiteral("postgresql://h/b?nonsense=1"),
+          QStringLiteral("postgresql://h/b?application_name=a%20b"),
+          QStringLiteral("postgresql://h/b?options=-c%20x=1;y")}) {
+        Result<ServerAddress> a = parseServerAddress(uri);
+        QVERIFY2(!a.ok(), qPrintable(uri));
+        QVERIFY(!a.error().text.isEmpty());
+    }
+    // A folder is no server address, whatever it holds.
+    QVERIFY(!isServerAddress(QStringLiteral("/data/postgresql://")));
+    QCOMPARE(databasePath(QStringLiteral("/data/")), QStringLiteral("/data/vordan.mdb"));
+}
+
+void TestServerAddress::sqlstate_classes_have_their_numbers_data() {
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("connection lost") << "08006" << 8008 << "ne répond pas";
+    QTest::newRow("cannot connect") << "08001" << 8008 << "ne répond pas";
+    QTest::newRow("role refused") << "28P01" << 8028 << "pgpass";
+    QTest::newRow("database missing") << "3D000" << 8030 << "n'existe pas";
+    QTest::newRow("no right") << "42501" << 8043 << "droits";
+    QTest::newRow("table missing") << "42P01" << 8042 << "absente";
+    QTest::newRow("duplicate") << "23505" << 8023 << "existe déjà";
+    QTest::newRow("serialization") << "40001" << 8040 << "autre poste";
+    QTest::newRow("deadlock") << "40P01" << 8040 << "autre poste";
+    QTest::newRow("disk full") << "53100" << 8053 << "place";
+    QTest::newRow("lock timeout") << "55P03" << 8055 << "autre programme";
+    QTest::newRow("shutdown") << "57P01" << 8057 << "réessayez";
+    QTest::newRow("too old") << "0A000" << 8010 << "13";
+    QTest::newRow("data") << "22001" << 8022 << "trop grande";
+    QTest::newRow("internal") << "XX001" << 8099 << "interne";
+    QTest::newRow("unknown class") << "P0001" << 8000 << "refusé";
+}
+
+void TestServerAddress::sqlstate_classes_have_their_numbers() {
+    QFETCH(QString, state);
+    QFETCH(int, number);
+    QFETCH(QString, words);
+    QCOMPARE(serverErrorNumber(state), number);
+    const QString cause = engineCause(PostgresEngine, state);
+    QVERIFY2(cause.contains(words), qPrintable(cause));
+}
+
+QTEST_GUILESS_MAIN(TestServerAddress)
+#include "tst_server_address.moc"
