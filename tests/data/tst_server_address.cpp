@@ -15,6 +15,10 @@ private slots:
     void password_is_refused_wherever_written_data();
     void password_is_refused_wherever_written();
     void malformed_addresses_are_refused();
+    void secrets_never_shown_data();
+    void secrets_never_shown();
+    void schemes_data();
+    void schemes();
     void sqlstate_classes_have_their_numbers_data();
     void sqlstate_classes_have_their_numbers();
 };
@@ -70,6 +74,7 @@ void TestServerAddress::password_is_refused_wherever_written_data() {
     QTest::newRow("parameter") << "postgresql://serveur/boutique?password=Secret42";
     QTest::newRow("empty user") << "postgresql://:Secret42@serveur/boutique";
     QTest::newRow("encoded") << "postgresql://serveur/boutique?pass%77ord=Secret42";
+    QTest::newRow("client key") << "postgresql://serveur/boutique?sslpassword=Secret42";
 }
 
 void TestServerAddress::password_is_refused_wherever_written() {
@@ -77,8 +82,10 @@ void TestServerAddress::password_is_refused_wherever_written() {
     Result<ServerAddress> a = parseServerAddress(uri);
     QVERIFY(!a.ok());
     // Says where it belongs, and never shows the password back.
+    const bool keyPassphrase = uri.contains(QLatin1String("sslpassword"));
     for (const char* where : {"~/.pgpass", "PGPASSFILE", "PGPASSWORD"})
-        QVERIFY2(a.error().text.contains(QLatin1String(where)), qPrintable(a.error().text));
+        QVERIFY2(a.error().text.contains(QLatin1String(where)) != keyPassphrase,
+                 qPrintable(a.error().text));
     QVERIFY(!a.error().text.contains(QStringLiteral("Secret42")));
     // Opening refuses it before any connection is tried.
     Result<std::unique_ptr<Connection>> c = Connection::open(uri);
@@ -98,6 +105,95 @@ void TestServerAddress::malformed_addresses_are_refused() {
     // A folder is no server address, whatever it holds.
     QVERIFY(!isServerAddress(QStringLiteral("/data/postgresql://")));
     QCOMPARE(databasePath(QStringLiteral("/data/")), QStringLiteral("/data/vordan.mdb"));
+}
+
+// Each address shown (a message, stderr, an error list) hides every password,
+// those libpq reads and those it cannot read; the address itself is refused
+// without quoting the password back.
+void TestServerAddress::secrets_never_shown_data() {
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QString>("shown");
+    const QString pg = QStringLiteral("postgresql://");
+    QTest::newRow("user part") << pg + "vendeur:secret42@serveur/b"
+                               << pg + "vendeur:****@serveur/b";
+    QTest::newRow("other spelling, capitals") << "POSTGRES://vendeur:secret42@serveur:5433/b"
+                                              << "POSTGRES://vendeur:****@serveur:5433/b";
+    QTest::newRow("percent libpq cannot read")
+        << pg + "vendeur:se%cret42@serveur/b" << pg + "vendeur:****@serveur/b";
+    QTest::newRow("unknown parameter after")
+        << pg + "v:secret42@h/b?currentSchema=x" << pg + "v:****@h/b?currentSchema=x";
+    QTest::newRow("slash and at sign inside")
+        << pg + "v:se/c@ret42@h/b?sslmode=require" << pg + "v:****@h/b?sslmode=require";
+    QTest::newRow("question mark inside") << pg + "v:se?cret42@h/b" << pg + "v:****@h/b";
+    QTest::newRow("no host") << pg + "v:secret42@" << pg + "v:****@";
+    QTest::newRow("parameter") << pg + "h/b?sslmode=require&password=secret42"
+                               << pg + "h/b?sslmode=require&password=****";
+    QTest::newRow("client key passphrase") << pg + "h/b?sslpassword=secret42&sslmode=require"
+                                           << pg + "h/b?sslpassword=****&sslmode=require";
+    QTest::newRow("ampersand inside")
+        << pg + "h/b?password=sec&ret42&port=5" << pg + "h/b?password=****&port=5";
+    QTest::newRow("encoded name") << pg + "h/b?pass%77ord=secret42" << pg + "h/b?pass%77ord=****";
+    QTest::newRow("both") << pg + "u:secret42@h/b?password=secret42"
+                          << pg + "u:****@h/b?password=****";
+    QTest::newRow("other scheme") << "http://u:secret42@h/"
+                                  << "http://u:****@h/";
+    QTest::newRow("no password") << pg + "vendeur@[::1]:5432/b?sslmode=require"
+                                 << pg + "vendeur@[::1]:5432/b?sslmode=require";
+    QTest::newRow("at sign in a value")
+        << pg + "h:5432/b?application_name=a@b" << pg + "h:5432/b?application_name=a@b";
+    QTest::newRow("folder") << "/data/shop_v:x@y"
+                            << "/data/shop_v:x@y";
+}
+
+void TestServerAddress::secrets_never_shown() {
+    QFETCH(QString, location);
+    QTEST(shownAddress(location), "shown");
+    if (!isServerAddress(location))
+        return;
+    const Result<ServerAddress> a = parseServerAddress(location);
+    const bool secret = location.contains(QLatin1String("ret42"));
+    QCOMPARE(a.ok(), !secret);
+    if (secret)
+        for (const char* piece : {"secret42", "se%cret42", "ret42", "sec&"})
+            QVERIFY2(!a.error().text.contains(QLatin1String(piece)), qPrintable(a.error().text));
+}
+
+// postgresql:// and postgres://, in any case, name a server; any other
+// "scheme://" is refused rather than taken for a folder.
+void TestServerAddress::schemes_data() {
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<bool>("server");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("database");
+    QTest::newRow("postgresql") << "postgresql://h/boutique" << true << false << "boutique";
+    QTest::newRow("postgres") << "postgres://h/boutique" << true << false << "boutique";
+    QTest::newRow("capitals") << "POSTGRESQL://h/boutique" << true << false << "boutique";
+    QTest::newRow("mixed") << "Postgres://h/boutique" << true << false << "boutique";
+    QTest::newRow("web") << "http://h/boutique" << false << true << "";
+    QTest::newRow("misspelt") << "postgre://h/boutique" << false << true << "";
+    QTest::newRow("sqlite") << "sqlite:///data/" << false << true << "";
+    QTest::newRow("folder") << "/data/shop_" << false << false << "";
+    QTest::newRow("scheme inside a folder") << "/data/postgresql://" << false << false << "";
+    QTest::newRow("drive letter") << "C://DATA/" << false << false << "";
+    QTest::newRow("windows folder") << "D:\\DATA\\" << false << false << "";
+}
+
+void TestServerAddress::schemes() {
+    QFETCH(QString, location);
+    QFETCH(bool, server);
+    QFETCH(bool, refused);
+    QCOMPARE(isServerAddress(location), server);
+    const std::optional<DataError> why = unknownScheme(location);
+    QCOMPARE(why.has_value(), refused);
+    if (why)
+        QVERIFY2(why->text.contains(location.left(location.indexOf(QLatin1Char(':')))),
+                 qPrintable(why->text));
+    if (server) {
+        const Result<ServerAddress> a = parseServerAddress(location);
+        QVERIFY2(a.ok(), a.ok() ? "" : qPrintable(a.error().text));
+        QCOMPARE(a->host, QStringLiteral("h"));
+        QTEST(a->database, "database");
+    }
 }
 
 void TestServerAddress::sqlstate_classes_have_their_numbers_data() {
